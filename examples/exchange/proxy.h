@@ -12,6 +12,6 @@ std::string ProxyUrlOfThisMachine();
 
 // Takes "http://user:password@host:port" apart, all but the host being optional. Throws std::runtime_error, and does not
 // quote the URL: there may be a password in it.
-vyn_connector::ProxySettings ParseProxyUrl(const std::string& url);
+vyn_connector::ProxySettings ParseProxyUrl(const std::string& text);
 
 } // namespace exchange
