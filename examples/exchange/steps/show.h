@@ -3,17 +3,40 @@
 #pragma once
 
 #include "host/console.h"
+#include "host/printable.h"
 #include "transport/channel.h"
 
 #include <fmt/chrono.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace exchange {
 
+namespace kind = vyn_connector::common::kind;
+
+// What a field stands for in this conversation: Label<&Credentials::userName>{"device"}. The records number most of
+// their fields, and leave the meaning to those who exchange them.
+template <auto Member>
+struct Label {
+    using InDomain = typename vyn_connector::common::RowOf<Member>::InDomain;
+    const char* text;
+};
+
+// A URL in which the password is masked: "http://jo:********@proxy:3128". It may lack its scheme.
+inline std::string WithoutPassword(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    const std::size_t colon = url.find(':', scheme == std::string::npos ? 0 : scheme + 3);
+    const std::size_t at = url.rfind('@');
+    if (colon == std::string::npos || at == std::string::npos || at < colon) return url;
+    return url.substr(0, colon + 1) + "********" + url.substr(at);
+}
+
+template <typename... Labels>
 class RecordPrinter {
 public:
-    explicit RecordPrinter(Console& console) : console_(console) {}
+    RecordPrinter(Console& console, const std::tuple<Labels...>& labels) : console_(console), labels_(labels) {}
 
     template <typename Record>
     void Fields(const Record& record, int indent)
@@ -21,84 +44,106 @@ public:
         vyn_connector::common::ForEachRow<Record>([&](auto row) {
             using Row = decltype(row);
             if constexpr (vyn_connector::common::isField<Row>)
-                Field(typename Row::Kind{}, row.name, Row::InDomain::Of(record), indent);
+                Field(typename Row::Kind{}, Heading{row.name, LabelOf<typename Row::InDomain>(), indent},
+                      Row::InDomain::Of(record));
         });
     }
 
 private:
-    template <typename Kind, typename Value>
-    void Field(vyn_connector::common::kind::Secret<Kind>, std::string_view name, const Value&, int indent)
-    {
-        Line(name, "********", indent);
-    }
+    struct Heading {
+        std::string_view name;
+        std::string_view label;
+        int indent;
+    };
+
     template <typename Value>
-    void Field(vyn_connector::common::kind::InPlace, std::string_view name, const Value& value, int indent)
+    void Field(kind::InPlace, const Heading& heading, const Value& value)
     {
-        Line(name, ToText(value), indent);
+        Print(heading, ToText(value));
     }
     template <std::size_t Max>
-    void Field(vyn_connector::common::kind::Text<Max>, std::string_view name, const std::string& value, int indent)
+    void Field(kind::Text<Max>, const Heading& heading, const std::string& value)
     {
-        Line(name, ToText(value), indent);
+        Print(heading, ToText(heading.name, value));
     }
-    void Field(vyn_connector::common::kind::Blob, std::string_view name, const std::vector<std::uint8_t>& value,
-               int indent)
+    template <typename Kind, typename Value>
+    void Field(kind::Secret<Kind>, const Heading& heading, const Value&)
     {
-        Line(name, ToText(value), indent);
+        Print(heading, masked);
+    }
+    void Field(kind::Blob, const Heading& heading, const std::vector<std::uint8_t>& value)
+    {
+        Print(heading, ToText(value));
     }
     template <std::uint64_t Max, typename Kind, typename Value>
-    void Field(vyn_connector::common::kind::Set<Max, Kind>, std::string_view name, const Value& value, int indent)
+    void Field(kind::Set<Max, Kind>, const Heading& heading, const Value& values)
     {
-        Line(name, ToText(value), indent);
+        Print(heading, ToText(values));
     }
     template <std::size_t Count, std::size_t Max, typename Value>
-    void Field(vyn_connector::common::kind::EventTexts<Count, Max>, std::string_view name, const Value& value,
-               int indent)
+    void Field(kind::EventTexts<Count, Max>, const Heading& heading, const Value& values)
     {
-        Line(name, ToText(value), indent);
+        Print(heading, ToText(values));
     }
     template <typename Value>
-    void Field(vyn_connector::common::kind::Nested, std::string_view name, const Value& value, int indent)
+    void Field(kind::Nested, const Heading& heading, const Value& value)
     {
-        Line(name, "", indent);
-        Fields(value, indent + 2);
+        Print(heading, "");
+        Fields(value, heading.indent + 2);
     }
     template <typename Kind, typename Value>
-    void Field(vyn_connector::common::kind::Optional<Kind>, std::string_view name, const std::optional<Value>& value,
-               int indent)
+    void Field(kind::Optional<Kind>, const Heading& heading, const std::optional<Value>& value)
     {
         if (value)
-            Field(Kind{}, name, *value, indent);
+            Field(Kind{}, heading, *value);
         else
-            Line(name, "(absent)", indent);
+            Print(heading, "(absent)");
     }
     template <std::uint64_t Max, typename Value>
-    void Field(vyn_connector::common::kind::List<Max>, std::string_view name, const Value& values, int indent)
+    void Field(kind::List<Max>, const Heading& heading, const Value& values)
     {
-        Items(name, values, indent);
+        Items(heading, values);
     }
     template <std::size_t Max>
-    void Field(vyn_connector::common::kind::Entries<Max>, std::string_view name,
-               const vyn_connector::VynSubscriptions& subscriptions, int indent)
+    void Field(kind::Entries<Max>, const Heading& heading, const vyn_connector::VynSubscriptions& subscriptions)
     {
-        Line(name, "", indent);
+        Print(heading, "");
         for (const auto& [severity, eventTypes] : subscriptions)
-            Line("severity " + ToText(severity), ToText(eventTypes), indent + 2);
+            Print({"severity " + ToText(severity), "", heading.indent + 2}, ToText(eventTypes));
     }
 
     // An item is printed on one line.
     template <typename Item>
-    void Items(std::string_view name, const std::vector<Item>& items, int indent)
+    void Items(const Heading& heading, const std::vector<Item>& items)
     {
-        Line(name, items.empty() ? "(none)" : "", indent);
+        Print(heading, items.empty() ? "(none)" : "");
         for (const Item& item : items) {
             std::vector<std::string> texts;
-            vyn_connector::common::ForEachRow<Item>(
-                [&](auto row) { texts.push_back(Masked(row.name, ToText(decltype(row)::InDomain::Of(item)))); });
-            Line(fmt::format("{}", fmt::join(texts, ": ")), "", indent + 2);
+            vyn_connector::common::ForEachRow<Item>([&](auto row) {
+                using Row = decltype(row);
+                texts.push_back(Shown(typename Row::Kind{}, row.name, Row::InDomain::Of(item)));
+            });
+            console_.Line(fmt::format("{:{}}{}", "", heading.indent + 2, fmt::join(texts, ": ")));
         }
     }
 
+    static constexpr const char* masked = "********";
+
+    template <typename Kind, typename Value>
+    static std::string Shown(Kind, std::string_view name, const Value& value)
+    {
+        if constexpr (vyn_connector::common::isSecret<Kind>)
+            return masked;
+        else if constexpr (std::is_same_v<Value, std::string>)
+            return ToText(name, value);
+        else
+            return ToText(value);
+    }
+
+    static std::string ToText(std::string_view name, const std::string& value)
+    {
+        return ToText(name == "address" || value.find("://") != std::string::npos ? WithoutPassword(value) : value);
+    }
     template <typename Value>
     static std::string ToText(const Value& value)
     {
@@ -107,17 +152,10 @@ private:
         else
             return fmt::format("{}", value);
     }
-    // Long texts are cut: a certificate is not to be read here.
-    static std::string ToText(const std::string& value)
-    {
-        constexpr std::size_t longest = 80;
-        if (value.empty()) return "(empty)";
-        if (value.size() <= longest) return value;
-        return fmt::format("{}... ({} bytes)", value.substr(0, longest), value.size());
-    }
+    static std::string ToText(const std::string& value) { return value.empty() ? "(empty)" : value; }
     static std::string ToText(const std::vector<std::uint8_t>& value)
     {
-        return fmt::format("({} bytes)", value.size());
+        return fmt::format("({})", Amount(value.size(), "byte"));
     }
     static std::string ToText(const vyn_connector::VynUpdateIdentifier& value)
     {
@@ -137,32 +175,43 @@ private:
         return sorted.empty() ? "(none)" : fmt::format("{}", fmt::join(sorted, ", "));
     }
 
-    static std::string Masked(std::string_view name, std::string text)
+    // Empty where the step has none for this field.
+    template <typename InDomain>
+    std::string_view LabelOf() const
     {
-        return name == "password" ? "********" : std::move(text);
+        std::string_view found;
+        const auto take = [&](const auto& label) {
+            if (std::is_same_v<typename std::decay_t<decltype(label)>::InDomain, InDomain>) found = label.text;
+        };
+        std::apply([&](const auto&... label) { (take(label), ...); }, labels_);
+        return found;
     }
 
-    void Line(std::string_view name, std::string_view text, int indent)
+    void Print(const Heading& heading, std::string_view value)
     {
-        const std::string line = fmt::format("{:{}}{:<{}}{}", "", indent, name, text.empty() ? 0 : 26 - indent, text);
-        console_.Line(line);
+        constexpr std::size_t valueColumn = 34;
+        const std::string name =
+            heading.label.empty() ? std::string(heading.name) : fmt::format("{:<8} {}", heading.name, heading.label);
+        console_.Field(fmt::format("{:{}}{}{}", "", heading.indent, name, value.empty() ? "" : " "), valueColumn,
+                       value);
     }
 
     Console& console_;
+    const std::tuple<Labels...>& labels_;
 };
 
 template <typename Record>
 void ShowSizes(Console& console, const Received<Record>& received)
 {
-    console.Line(fmt::format("{}: {} bytes of wire structure, {} bytes of arena", Codec<Record>::name,
-                             received.wireBytes, received.arenaBytes));
+    console.Line(fmt::format("{}: {} bytes on the wire, {} in the arena", Codec<Record>::name, received.wireBytes,
+                             received.arenaBytes));
 }
 
-template <typename Record>
-void Show(Console& console, const Received<Record>& received)
+template <typename Record, typename... Labels>
+void Show(Console& console, const Received<Record>& received, const std::tuple<Labels...>& labels = {})
 {
     ShowSizes(console, received);
-    RecordPrinter(console).Fields(received.record, 2);
+    RecordPrinter(console, labels).Fields(received.record, 2);
 }
 
 } // namespace exchange
